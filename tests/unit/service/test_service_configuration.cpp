@@ -75,7 +75,8 @@ private Q_SLOTS:
         QTest::newRow("http on every address") << u"http://0.0.0.0:80"_s
                                                << u"must begin with https://; http:// is taken only on a loopback address, and 0.0.0.0 is none"_s;
         QTest::newRow("http on a name that only looks like loopback")
-            << u"http://127.0.0.1.example"_s << u"must begin with https://; http:// is taken only on a loopback address, and 127.0.0.1.example is none"_s;
+            << u"http://127.0.0.1.example"_s
+            << u"must begin with https://; http:// is taken only on a loopback address, and 127.0.0.1.example is none"_s;
         QTest::newRow("user") << u"https://user@service.example"_s << u"must not hold a user name or a password"_s;
         QTest::newRow("password") << u"https://user:secret@service.example"_s << u"must not hold a user name or a password"_s;
         QTest::newRow("empty user") << u"https://@service.example"_s << u"must not hold a user name or a password"_s;
